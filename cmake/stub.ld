@@ -31,7 +31,11 @@ SECTIONS
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
     ".idata$4" = . - __image_base__;
-    KEEP (SORT(*)(.idata$4))
+    /* No import lookup tables (.idata$4, discarded below): a second copy of
+       the address tables that only a bound image needs, 4 bytes a function.
+       Without them each DLL's entry reads 0 for its lookup table, and the
+       loader takes the names from the address table itself, as it has done
+       for programs of other linkers since Windows NT. */
     __IAT_start__ = .;
     ".idata$5" = . - __image_base__;
     KEEP (SORT(*)(.idata$5))
@@ -62,6 +66,7 @@ SECTIONS
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)
+    *(.idata$4)
   }
   .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
   {
